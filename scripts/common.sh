@@ -1,0 +1,64 @@
+# Shared by the scripts beside it.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+export WINEPREFIX=$root/build/wine
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine takes its file-name encoding and its ANSI code page from the locale.
+export LC_ALL=C.UTF-8
+
+windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 cmake ninja-build
+  nlohmann-json3-dev libvalijson-dev googletest)
+
+# Installs those of the given Debian packages that are missing.
+install_packages() {
+  if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
+    stop_for_packages "$@"
+  fi
+  local package missing=() sudo=()
+  for package; do
+    [[ $(dpkg-query -W -f '${db:Status-Status}' "$package" 2>/dev/null) == installed ]] ||
+      missing+=("$package")
+  done
+  ((${#missing[@]})) || return 0
+  grep -qx 'ID=debian' /etc/os-release || stop_for_packages "${missing[@]}"
+
+  ((EUID == 0)) || sudo=(sudo)
+  echo "Installing ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+stop_for_packages() {
+  echo "Packages are installed only on Debian. This needs Debian 12's: $*" >&2
+  exit 1
+}
+
+# build PRESET [TARGET...]
+build() {
+  local preset=$1
+  shift
+  (cd "$root" && cmake --preset "$preset" >/dev/null &&
+    cmake --build --preset "$preset" ${1:+--target "$@"})
+}
+
+stop_wine() {
+  wineserver -k 2>/dev/null || true
+  wineserver -w
+}
+
+# Keeps the prefix's Wine up until the calling script ends. Wine's background processes get no
+# stream of ours, since whoever reads that stream would wait for them.
+start_wine() {
+  mkdir -p "$WINEPREFIX"
+  stop_wine
+  trap stop_wine EXIT
+  local log=$root/build/wine.log
+  if ! { wineserver -p && wineboot; } </dev/null >"$log" 2>&1; then
+    cat "$log" >&2
+    exit 1
+  fi
+}
