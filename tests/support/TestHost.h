@@ -10,10 +10,8 @@
 #include <mutex>
 #include <vector>
 
+#include "Eventually.h"
 #include "IProviderApi.h"
-
-// Long enough for a loaded machine; a passing test never waits it out.
-inline constexpr std::chrono::seconds kDeadline{30};
 
 // A list that other threads add to, and that a test can wait on.
 class Journal {
