@@ -50,8 +50,8 @@ stop_wine() {
   wineserver -w
 }
 
-# Keeps the prefix's Wine up until the calling script ends. Wine's background processes get no
-# stream of ours, since whoever reads that stream would wait for them.
+# Keeps the prefix's Wine up until the calling script ends, with the stand-in driver in place.
+# Wine's background processes get no stream of ours, since its reader would wait for them.
 start_wine() {
   mkdir -p "$WINEPREFIX"
   stop_wine
@@ -61,4 +61,5 @@ start_wine() {
     cat "$log" >&2
     exit 1
   fi
+  cp "$root/build/windows/bin/ZEL-Driver.sys" "$WINEPREFIX/drive_c/windows/system32/drivers/"
 }

@@ -180,13 +180,6 @@ TEST_F(Debug, AMalformedConfigurationEndsInAStatus) {
   }
   EXPECT_EQ(read("P:FileName<" + std::string(240, 'f') + ">"), RET_SUCCESS);
 
-  // A name that is stored cut makes a new entry with each of its lines.
-  std::string crowded;
-  const std::string line = std::string(64, 'P') + ":TraceType<En>\n";
-  for (int i = 0; i < 65535; ++i) crowded += line;
-  EXPECT_EQ(read(crowded), RET_SUCCESS);
-  EXPECT_EQ(read(crowded + line), RET_NO_MEMORY);
-
   std::mt19937 random(1);
   for (int round = 0; round < 300; ++round) {
     std::string text =
@@ -194,6 +187,17 @@ TEST_F(Debug, AMalformedConfigurationEndsInAStatus) {
     for (int i = 0; i < 3; ++i) text[random() % text.size()] = static_cast<char>(random());
     EXPECT_THAT(read(text), AnyOf(RET_SUCCESS, RET_FAILURE));
   }
+}
+
+TEST_F(Debug, A65536thConfigurationEntryIsRefused) {
+  // A name that is stored cut makes a new entry with each of its lines.
+  const std::string package(64, 'P');
+  std::string text;
+  for (int i = 0; i < 65535; ++i) text += package + ":TraceType<En>\n";
+  WriteText("debug.conf", text);
+  EXPECT_EQ(ReadDebugConf(), RET_SUCCESS);
+  EXPECT_EQ(AddDebugConfEntry(package.c_str(), "TraceType", "En"), RET_NO_MEMORY);
+  EXPECT_EQ(FreeDebugConfList(), RET_SUCCESS);
 }
 
 TEST_F(Debug, LogsAreSharedEmptiedPerCycleAndAdmitNoSecondWriter) {
