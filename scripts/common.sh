@@ -63,3 +63,13 @@ start_wine() {
   fi
   cp "$root/build/windows/bin/ZEL-Driver.sys" "$WINEPREFIX/drive_c/windows/system32/drivers/"
 }
+
+# run_windows_program TARGET [ARGUMENT...]: installs and builds only what that program needs.
+run_windows_program() {
+  local target=$1
+  shift
+  install_packages "${windows_packages[@]}" >&2
+  build windows "$target" >&2
+  start_wine
+  wine "$root/build/windows/bin/$target.exe" "$@"
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <set>
 
 #include "ImportRedirect.h"
@@ -11,12 +12,12 @@ class HandleLedger {
     const auto opens = [this](auto real, auto... args) {
       const auto handle = real(args...);
       const DWORD error = GetLastError();
-      if (handle && handle != INVALID_HANDLE_VALUE) open.insert(handle);
+      if (handle && handle != INVALID_HANDLE_VALUE) Note(handle, true);
       SetLastError(error);
       return handle;
     };
     const auto closes = [this](auto real, auto handle) {
-      open.erase(handle);
+      Note(handle, false);
       return real(handle);
     };
     redirects.Add(REDIRECT_IMPORT(module, CreateMutexA, opens));
@@ -31,7 +32,7 @@ class HandleLedger {
         module, RegOpenKeyExW,
         [this](auto real, HKEY root, const wchar_t* name, DWORD options, REGSAM access, HKEY* key) {
           const LSTATUS result = real(root, name, options, access, key);
-          if (result == ERROR_SUCCESS) open.insert(*key);
+          if (result == ERROR_SUCCESS) Note(*key, true);
           return result;
         }));
     redirects.Add(REDIRECT_IMPORT(module, CloseHandle, closes));
@@ -40,9 +41,18 @@ class HandleLedger {
     redirects.Add(REDIRECT_IMPORT(module, RegCloseKey, closes));
   }
 
-  std::size_t Count() const { return open.size(); }
+  std::size_t Count() const {
+    const std::lock_guard lock(mutex);
+    return open.size();
+  }
 
  private:
+  void Note(const void* handle, bool isOpen) {
+    const std::lock_guard lock(mutex);
+    isOpen ? void(open.insert(handle)) : void(open.erase(handle));
+  }
+
+  mutable std::mutex mutex;
   std::set<const void*> open;
   standin::ImportRedirects redirects;
 };

@@ -12,6 +12,7 @@
 
 #include "Eventually.h"
 #include "IProviderApi.h"
+#include "ProviderRef.h"
 
 // A list that other threads add to, and that a test can wait on.
 class Journal {
@@ -62,21 +63,9 @@ class TestHost final : public Yzo::IFramework {
   std::function<void(const std::string& name)> onCreateNode;
 };
 
-struct ProviderReleaser {
-  void operator()(Yzo::IProvider* provider) const { provider->Release(); }
-};
-using ProviderRef = std::unique_ptr<Yzo::IProviderMarshaled, ProviderReleaser>;
-
-inline ProviderRef Hold(Yzo::IProvider* created) {
-  EXPECT_EQ(created->AddRef(), 1u);
-  return ProviderRef(static_cast<Yzo::IProviderMarshaled*>(created));
-}
-
-inline void Subscribe(Yzo::IProvider& provider, const std::string& event, int intervalMs) {
-  provider.RegisterEvent(
-      event, nullptr, nullptr,
-      R"({"body":{"TriggerSampling":{"SamplingInterval":)" + std::to_string(intervalMs) + "}}}");
-}
+using standin::Hold;
+using standin::ProviderRef;
+using standin::Subscribe;
 
 // Matches a callable that throws this member of the exception family.
 template <class Exception>

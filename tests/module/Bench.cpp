@@ -1,0 +1,214 @@
+// Measures the shipped DLL on the stand-in machine. Both sides of a ratio are taken in the same
+// run.
+#include <malloc.h>
+
+#include <chrono>
+#include <cstdio>
+#include <semaphore>
+
+#include "HandleLedger.h"
+#include "LoadedModule.h"
+#include "Machine.h"
+#include "ProviderRef.h"
+
+namespace standin {
+namespace {
+
+constexpr int kIntervalMs = 1000;
+
+double NowMs() {
+  return std::chrono::duration<double, std::milli>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+template <class Work>
+double TimeMs(Work work) {
+  const double start = NowMs();
+  work();
+  return NowMs() - start;
+}
+
+double Median(std::vector<double> values) {
+  std::ranges::sort(values);
+  return values[values.size() / 2];
+}
+
+double ProcessorTimeMs() {
+  FILETIME created, exited, kernel, user;
+  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+  return (std::bit_cast<std::uint64_t>(kernel) + std::bit_cast<std::uint64_t>(user)) / 1e4;
+}
+
+// Wine does not count a process's handles, but it can be asked about each.
+int KernelHandles() {
+  int count = 0;
+  DWORD flags;
+  for (std::uintptr_t value = 4; value < 16384; value += 4)
+    count += GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags) != 0;
+  return count;
+}
+
+// The module and this program allocate from the one heap of their runtime.
+double LiveHeapKiB() {
+  double bytes = 0;
+  for (_HEAPINFO entry{}; _heapwalk(&entry) == _HEAPOK;) {
+    if (entry._useflag == _USEDENTRY) bytes += entry._size;
+  }
+  return bytes / 1024;
+}
+
+class Bench final : Yzo::IFramework {
+ public:
+  bool Run() {
+    const double sampleMs = SystemRead();
+    AdapterReads();
+    SamplerTiming(sampleMs);
+    ProcessorTime();
+    Growth();
+    return allWithin;
+  }
+
+ private:
+  void RaiseEvent(const std::string&, std::int32_t flag) override {
+    if (flag == Yzo::kSamplingFlag) events.release();
+  }
+  void CreateNode(const std::string&, const std::string&, const std::string&) override {}
+  std::string GetInstanceName() override { return "Stats"; }
+
+  ProviderRef Create(const std::string& name) {
+    while (events.try_acquire()) {
+    }
+    return Hold(module.Api().CreateInstance(this, "Olvex.Yzo." + name, "{}"));
+  }
+
+  void AwaitEvent() {
+    if (!events.try_acquire_for(std::chrono::seconds(10)))
+      throw std::runtime_error("no event came");
+  }
+
+  void Report(const std::string& figure, double value, double limit, const char* unit) {
+    allWithin &= value <= limit;
+    std::printf("%-52s %9.3f  limit %5.2f %-6s%s\n", figure.c_str(), value, limit, unit,
+                value <= limit ? "" : " OVER");
+    std::fflush(stdout);
+  }
+
+  double SystemRead() {
+    CounterService& service = machine.counters;
+    PDH_HQUERY query;
+    service.OpenQuery(&query);
+    std::vector<PDH_HCOUNTER> counters;
+    for (const wchar_t* path :
+         {LR"(\System()\System Up Time)", LR"(\System()\Threads)", LR"(\System()\Processes)",
+          LR"(\Processor(_Total)\% Idle Time)", LR"(\Memory()\% Committed Bytes In Use)",
+          LR"(\PhysicalDisk(*)\% Disk Time)", LR"(\PhysicalDisk(*)\Disk Read Bytes/sec)",
+          LR"(\PhysicalDisk(*)\Disk Write Bytes/sec)"}) {
+      service.AddCounter(query, path, &counters.emplace_back());
+    }
+    const auto bareRead = [&] {
+      service.Collect(query);
+      for (const PDH_HCOUNTER counter : counters) {
+        DWORD size = 0, count = 0;
+        service.FormatArray(counter, PDH_FMT_LARGE, &size, &count, nullptr);
+        std::vector<PDH_FMT_COUNTERVALUE_ITEM_W> items(size / sizeof(PDH_FMT_COUNTERVALUE_ITEM_W) +
+                                                       1);
+        service.FormatArray(counter, PDH_FMT_LARGE, &size, &count, items.data());
+      }
+    };
+
+    const ProviderRef system = Create("SysPerf");
+    system->GetValue("");
+    std::vector<double> reads, bareReads;
+    for (int round = 0; round < 25; ++round) {
+      Sleep(105);  // long enough for the read to collect
+      reads.push_back(TimeMs([&] { system->GetValue(""); }));
+      Sleep(105);
+      bareReads.push_back(TimeMs(bareRead));
+    }
+    service.CloseQuery(query);
+    Report("system read, against collecting and formatting", Median(reads) / Median(bareReads),
+           1.25, "times");
+    return Median(reads);
+  }
+
+  void AdapterReads() {
+    double waitedMs = 0;
+    const auto timedSleep = REDIRECT_IMPORT(module.Handle(), Sleep, [&](auto real, DWORD ms) {
+      waitedMs += TimeMs([&] { real(ms); });
+    });
+    for (const std::string name : {"IGfxPerf", "DGfxPerf", "NPUPerf"}) {
+      const ProviderRef provider = Create(name);
+      std::vector<double> ratios;
+      for (int round = 0; round < 3; ++round) {
+        waitedMs = 0;
+        const double readMs = TimeMs([&] { provider->GetValue(""); });
+        ratios.push_back(readMs / waitedMs);
+      }
+      Report(name + " read, against its waits", Median(ratios), 1.05, "times");
+    }
+  }
+
+  void SamplerTiming(double sampleMs) {
+    const ProviderRef system = Create("SysPerf");
+    std::vector<double> periods, stops;
+    Subscribe(*system, "Uptime", kIntervalMs);
+    AwaitEvent();
+    for (int round = 0; round < 5; ++round) periods.push_back(TimeMs([&] { AwaitEvent(); }));
+    Report("sampler's period, against interval and sample",
+           Median(periods) / (kIntervalMs + sampleMs), 1.01, "times");
+
+    for (int round = 0; round < 9; ++round) {
+      Subscribe(*system, "Uptime", kIntervalMs);
+      AwaitEvent();
+      Sleep(20);  // lets the sampler reach its wait
+      stops.push_back(TimeMs([&] { system->UnregisterEvent("Uptime"); }));
+    }
+    Report("unregistering a waiting sampler, of the interval", 100 * Median(stops) / kIntervalMs, 1,
+           "%");
+  }
+
+  void ProcessorTime() {
+    const ProviderRef system = Create("SysPerf");
+    for (const char* event :
+         {"Uptime", "ThreadCount", "ProcessCount", "MemoryUsage", "MemoryInUse", "DiskActiveTime",
+          "DiskReadSpeed", "DiskWriteSpeed", "TotalIdleTime", "TotalBusyTime"}) {
+      Subscribe(*system, event, kIntervalMs);
+    }
+    Sleep(kIntervalMs / 2);
+    const double before = ProcessorTimeMs();
+    const double elapsedMs = TimeMs([] { Sleep(8 * kIntervalMs); });
+    Report("processor time with ten events, of one core",
+           100 * (ProcessorTimeMs() - before) / elapsedMs, 1, "%");
+  }
+
+  void Growth() {
+    const HandleLedger ledger(module.Handle());  // sees service handles and views too
+    const auto exercise = [&](int reads, int cycles) {
+      for (const ProviderRef system = Create("SysPerf"); reads > 0; --reads) system->GetValue("");
+      for (; cycles > 0; --cycles) {
+        const ProviderRef system = Create("SysPerf");
+        Subscribe(*system, "Uptime", kIntervalMs);
+        AwaitEvent();
+      }
+    };
+    const auto held = [&] {
+      return static_cast<double>(KernelHandles() + ledger.Count() + machine.OpenResources());
+    };
+    exercise(100, 3);
+    const double heldBefore = held(), heapBefore = LiveHeapKiB();
+    exercise(10'000, 100);
+    Report("growth in handles and queries", held() - heldBefore, 0, "");
+    Report("growth in live heap", LiveHeapKiB() - heapBefore, 64, "KiB");
+  }
+
+  const LoadedModule module;
+  Machine machine{module.Handle()};
+  std::counting_semaphore<> events{0};
+  bool allWithin = true;
+};
+
+}  // namespace
+}  // namespace standin
+
+int main() { return standin::Bench().Run() ? 0 : 1; }
