@@ -2,6 +2,7 @@
 // run.
 #include <malloc.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <semaphore>
@@ -61,9 +62,9 @@ double LiveHeapKiB() {
 class Bench final : Yzo::IFramework {
  public:
   bool Run() {
-    const double sampleMs = SystemRead();
+    SystemRead();
     AdapterReads();
-    SamplerTiming(sampleMs);
+    SamplerTiming();
     ProcessorTime();
     Growth();
     return allWithin;
@@ -94,7 +95,7 @@ class Bench final : Yzo::IFramework {
     std::fflush(stdout);
   }
 
-  double SystemRead() {
+  void SystemRead() {
     CounterService& service = machine.counters;
     PDH_HQUERY query;
     service.OpenQuery(&query);
@@ -129,7 +130,7 @@ class Bench final : Yzo::IFramework {
     service.CloseQuery(query);
     Report("system read, against collecting and formatting", Median(reads) / Median(bareReads),
            1.25, "times");
-    return Median(reads);
+    std::printf("  (%.2f ms against %.2f ms)\n", Median(reads), Median(bareReads));
   }
 
   void AdapterReads() {
@@ -149,14 +150,23 @@ class Bench final : Yzo::IFramework {
     }
   }
 
-  void SamplerTiming(double sampleMs) {
+  void SamplerTiming() {
+    // A sample lasts from its collection to its event.
+    std::atomic<double> sampleStartMs = 0;
+    const auto timedCollection =
+        REDIRECT_IMPORT(module.Handle(), PdhCollectQueryData, [&](auto real, PDH_HQUERY query) {
+          sampleStartMs = NowMs();
+          return real(query);
+        });
     const ProviderRef system = Create("SysPerf");
     std::vector<double> periods, stops;
     Subscribe(*system, "Uptime", kIntervalMs);
     AwaitEvent();
-    for (int round = 0; round < 5; ++round) periods.push_back(TimeMs([&] { AwaitEvent(); }));
-    Report("sampler's period, against interval and sample",
-           Median(periods) / (kIntervalMs + sampleMs), 1.01, "times");
+    for (int round = 0; round < 5; ++round) {
+      const double periodMs = TimeMs([&] { AwaitEvent(); });
+      periods.push_back(periodMs / (kIntervalMs + NowMs() - sampleStartMs));
+    }
+    Report("sampler's period, against interval and sample", Median(periods), 1.01, "times");
 
     for (int round = 0; round < 9; ++round) {
       Subscribe(*system, "Uptime", kIntervalMs);
@@ -195,7 +205,10 @@ class Bench final : Yzo::IFramework {
     const auto held = [&] {
       return static_cast<double>(KernelHandles() + ledger.Count() + machine.OpenResources());
     };
-    exercise(100, 3);
+    // The thread library gives each process-wide mutex a handle when it is first contended, which
+    // takes many cycles to happen. They are quick while another instance keeps the driver up.
+    if (const ProviderRef keeper = Create("NPUPerf")) exercise(100, 1000);
+    exercise(0, 3);
     const double heldBefore = held(), heapBefore = LiveHeapKiB();
     exercise(10'000, 100);
     Report("growth in handles and queries", held() - heldBefore, 0, "");
