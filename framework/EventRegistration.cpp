@@ -33,7 +33,7 @@ std::int32_t Clamp(std::int32_t value, const Json& lower, const Json& upper) {
 }  // namespace
 
 void ProviderDelegate::RegisterEvent(const std::string& name, const std::string& settingsText) {
-  Json settings = Json::parse(settingsText);
+  Json settings = ParseHostText(settingsText);
   if (settings.is_null()) {
     settings = {
         {"schema_type", "event_settings"}, {"schema_revision", 1}, {"body", Json::object()}};

@@ -210,7 +210,7 @@ void ProviderBase::ValidateMessage(MessageKind kind, const Json& message) const 
 }
 
 void ProviderBase::ParseAndValidateMessage(MessageKind kind, const std::string& text) const {
-  ValidateMessage(kind, Json::parse(text));
+  ValidateMessage(kind, ParseHostText(text));
 }
 
 }  // namespace Yzo

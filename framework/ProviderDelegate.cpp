@@ -52,7 +52,7 @@ std::string KindName(MessageKind kind) {
 ProviderDelegate::ProviderDelegate(IFramework* host, const SchemaTexts& schemaTexts,
                                    const std::string& config, const std::string& capabilitiesText)
     : framework(host),
-      instanceConfig(Json::parse(config)),
+      instanceConfig(ParseHostText(config)),
       capabilities(Json::parse(capabilitiesText)) {
   if (!framework) throw ProviderException("Framework pointer is null", kProviderError);
 

@@ -5,6 +5,15 @@
 #include "Sampler.h"
 
 namespace Yzo {
+namespace {
+
+// By identity, since another stop may have removed the entry and a start reused its name.
+void Forget(std::map<std::string, std::shared_ptr<Sampler>>& table,
+            const std::shared_ptr<Sampler>& sampler) {
+  std::erase_if(table, [&](const auto& entry) { return entry.second == sampler; });
+}
+
+}  // namespace
 
 void ProviderDelegate::StartSampling(const std::string& name, std::int32_t intervalMs) {
   std::unique_lock lock(threadsMutex);
@@ -40,17 +49,18 @@ void ProviderDelegate::StopSampling(const std::string& name) {
   }
 
   lock.lock();
-  std::erase_if(samplingThreads, [&](const auto& other) { return other.second == sampler; });
+  Forget(samplingThreads, sampler);
 }
 
 void ProviderDelegate::StopAllSampling() noexcept {
   std::unique_lock lock(threadsMutex);
   samplingClosed = true;
   while (!samplingThreads.empty()) {
-    const auto entry = samplingThreads.extract(samplingThreads.begin());
+    const std::shared_ptr<Sampler> sampler = samplingThreads.begin()->second;
     lock.unlock();
-    if (!entry.mapped()->Stop()) entry.mapped()->Abandon();
+    if (!sampler->Stop()) sampler->Abandon();
     lock.lock();
+    Forget(samplingThreads, sampler);
   }
 }
 

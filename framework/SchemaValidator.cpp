@@ -46,8 +46,8 @@ bool AdmitsStrings(const Json& schema) {
   return type.is_null() || std::find(type.begin(), type.end(), "string") != type.end();
 }
 
-// Refuses what valijson would crash on (a reference that leaves the document or runs in a circle)
-// and what it would check for only some names (a string format).
+// Refuses what valijson would crash on (a reference that leaves the document or runs in a circle, a
+// divisor of 0) and what it would check for only some names (a string format).
 class SchemaScreen {
  public:
   explicit SchemaScreen(const Json& document) : root(document) {}
@@ -67,6 +67,8 @@ class SchemaScreen {
     if (schema.contains("format") && AdmitsStrings(schema)) {
       throw std::runtime_error("string format " + schema["format"].dump() + " is not supported");
     }
+    if (schema.contains("multipleOf") && schema["multipleOf"].get<double>() <= 0)
+      throw std::runtime_error("multipleOf must be above 0");
     for (const auto& [name, value] : schema.items()) {
       const auto keyword = std::ranges::find(kSubschemaKeywords, name, &SubschemaKeyword::name);
       if (keyword == std::end(kSubschemaKeywords)) continue;

@@ -20,7 +20,8 @@ class IFramework {
   // from the host then fails the creation.
   //
   // Sampling events come on one thread per registered event, so several at once. The host may call
-  // any provider from here, Release included. An exception loses only this event.
+  // any provider from here, Release included, but as anywhere else only while it holds a reference.
+  // An exception loses only this event.
   virtual void RaiseEvent(const std::string& event, std::int32_t flag) = 0;
 
   // Creates the node for one entry of the configuration's "children". Called on worker threads,

@@ -1,5 +1,6 @@
 // The failures that the module reports to its host, and that the host may throw back.
-// The JSON library's and the standard library's exceptions can reach the host as well.
+// The JSON library's and the standard library's exceptions can reach the host as well: the
+// former for a text that is not JSON, or that nests more than 1000 levels deep.
 #pragma once
 
 #include <cstdint>

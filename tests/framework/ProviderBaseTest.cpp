@@ -123,6 +123,18 @@ TEST_F(Provider, ChecksWhatADelegateMakesOfChangesAndCommands) {
   EXPECT_THAT(obliging.delegate->hooks.Entries(), ElementsAre("{ }"));
 }
 
+TEST_F(Provider, RefusesTextsThatNestDeepEnoughToOverflowTheStack) {
+  const auto nested = [](int levels) {
+    return std::string(levels, '[') + std::string(levels, ']');
+  };
+  EXPECT_THROW(provider->ExecuteCommand("", nested(1000)), JsonException);
+  const std::string abyss = nested(200'000);
+  EXPECT_THROW(provider->ExecuteCommand("", abyss), Json::parse_error);
+  EXPECT_THROW(provider->RegisterEvent("A", nullptr, nullptr, R"({"body":)" + abyss + "}"),
+               Json::parse_error);
+  EXPECT_THROW(TestProvider(host, {}, R"({"init":)" + abyss + "}"), Json::parse_error);
+}
+
 TEST_F(Provider, FollowsTheCallerBufferProtocol) {
   EXPECT_EQ(provider->GetValueToBuffer("/invalid", nullptr, nullptr), 2);
 

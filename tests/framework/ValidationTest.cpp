@@ -114,6 +114,7 @@ TEST(Validation, AnUnusableSchemaIsRefusedWhateverTheInstance) {
            R"({"allOf":[{"$ref":"#"}]})",
            R"({"items":{"type":["string","null"],"format":"date"}})",
            R"({"format":"email"})",
+           R"({"multipleOf":0})",
        }) {
     EXPECT_THAT(Checking(schema, "text"),
                 ThrowsMessage<std::invalid_argument>(StartsWith("Unusable schema")))
