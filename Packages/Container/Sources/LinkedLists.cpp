@@ -40,11 +40,16 @@ void Join(ContainerHandle_t* handle, ListNode_t* first, ListNode_t* second) {
     handle->tail = first;
 }
 
-ReturnStatus_t InsertBefore(ContainerHandle_t* handle, ListNode_t* position, void* item,
-                            const ContainerTrace& trace) {
-  ListNode_t* node = os_new<ListNode_t>().release();
-  if (!node) return trace.Fail(RET_NO_MEMORY, kNoMemoryMessage);
-  node->item = item;
+OsPtr<ListNode_t> NewNode(void* item) {
+  auto node = os_new<ListNode_t>();
+  if (node) node->item = item;
+  return node;
+}
+
+ReturnStatus_t InsertBefore(ContainerHandle_t* handle, ListNode_t* position,
+                            OsPtr<ListNode_t> created, const ContainerTrace& trace) {
+  if (!created) return trace.Fail(RET_NO_MEMORY, kNoMemoryMessage);
+  ListNode_t* node = created.release();
   Join(handle, position ? position->previous : Tail(handle), node);
   Join(handle, node, position);
   return trace.Exit(RET_SUCCESS);
@@ -61,12 +66,13 @@ ReturnStatus_t LinkedListInsertAtIndex(ContainerHandle_t* handle, void* item, st
   const ContainerTrace trace(kStyle, __func__, handle->name);
   const auto position = PositionAt(handle, index);
   if (!position) return trace.Fail(RET_INVALID_PARAM, kInvalidIndexMessage);
-  return InsertBefore(handle, *position, item, trace);
+  return InsertBefore(handle, *position, NewNode(item), trace);
 }
 
 ReturnStatus_t LinkedListPush(ContainerHandle_t* handle, void* item) {
   if (!item) return RET_NULL_POINTER;
-  return InsertBefore(handle, nullptr, item, ContainerTrace(kStyle, __func__, handle->name));
+  return InsertBefore(handle, nullptr, NewNode(item),
+                      ContainerTrace(kStyle, __func__, handle->name));
 }
 
 ReturnStatus_t SortedLinkedListInsert(ContainerHandle_t* handle, void* item) {
@@ -78,10 +84,11 @@ ReturnStatus_t SortedLinkedListInsert(ContainerHandle_t* handle, void* item) {
 ReturnStatus_t SortedLinkedListPush(ContainerHandle_t* handle, void* item) {
   if (!item) return RET_NULL_POINTER;
   const ContainerTrace trace(kStyle, __func__, handle->name);
-  if (Tail(handle) && handle->compareFn(item, Tail(handle)->item) < 0) {
+  auto node = NewNode(item);
+  if (node && Tail(handle) && handle->compareFn(item, Tail(handle)->item) < 0) {
     return trace.Fail(RET_INVALID_PARAM, "\n Invalid data. ");
   }
-  return InsertBefore(handle, nullptr, item, trace);
+  return InsertBefore(handle, nullptr, std::move(node), trace);
 }
 
 ReturnStatus_t ListRetrieveFromIndex(ContainerHandle_t* handle, void** item, std::int32_t index) {

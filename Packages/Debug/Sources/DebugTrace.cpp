@@ -57,6 +57,10 @@ class Prefix {
   char text[100] = "\n";
 };
 
+bool ReachesSinks(const DebugHandle_t& handle, std::uint32_t level) {
+  return (handle.outputType & (OUTPUT_CONSOLE | OUTPUT_FILE)) && (handle.traceType & level);
+}
+
 void WriteToSinks(const DebugHandle_t& handle, const char* prefix, const char* message) {
   const auto writeLog = [&](std::FILE* log, std::uint32_t flushFlag) {
     if (!handle.fileOutputFn || !log) return;
@@ -83,12 +87,11 @@ void WriteToSinks(const DebugHandle_t& handle, const char* prefix, const char* m
 ReturnStatus_t DebugTrace(DebugHandle_t* handle, const char*, const char* function,
                           std::uint32_t line, std::uint32_t level, const char* format, ...) {
   if (!handle) return RET_NULL_POINTER;
-  const bool toSinks =
-      (handle->outputType & (OUTPUT_CONSOLE | OUTPUT_FILE)) && (handle->traceType & level);
   const auto callbackLevels =
       static_cast<std::uint32_t>(handle->callback ? handle->callbackMask & level : 0);
-  if (!toSinks && !callbackLevels) return RET_SUCCESS;
+  if (!ReachesSinks(*handle, level) && !callbackLevels) return RET_SUCCESS;
 
+  const Prefix prefix(*handle, function, line, level);
   char message[kMessageBufferSize] = {};
   std::va_list arguments;
   va_start(arguments, format);
@@ -96,7 +99,7 @@ ReturnStatus_t DebugTrace(DebugHandle_t* handle, const char*, const char* functi
   va_end(arguments);
 
   if (callbackLevels) handle->callback(callbackLevels, message, kMessageBufferSize);
-  if (toSinks) WriteToSinks(*handle, Prefix(*handle, function, line, level).Text(), message);
+  if (ReachesSinks(*handle, level)) WriteToSinks(*handle, prefix.Text(), message);
   return RET_SUCCESS;
 }
 
