@@ -4,8 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
-#include <semaphore>
+#include <optional>
 
 #include "HandleLedger.h"
 #include "LoadedModule.h"
@@ -72,20 +73,26 @@ class Bench final : Yzo::IFramework {
 
  private:
   void RaiseEvent(const std::string&, std::int32_t flag) override {
-    if (flag == Yzo::kSamplingFlag) events.release();
+    if (flag != Yzo::kSamplingFlag) return;
+    const std::lock_guard lock(mutex);
+    eventTimeMs = NowMs();
+    raised.notify_one();
   }
   void CreateNode(const std::string&, const std::string&, const std::string&) override {}
   std::string GetInstanceName() override { return "Stats"; }
 
   ProviderRef Create(const std::string& name) {
-    while (events.try_acquire()) {
-    }
+    eventTimeMs.reset();
     return Hold(module.Api().CreateInstance(this, "Olvex.Yzo." + name, "{}"));
   }
 
-  void AwaitEvent() {
-    if (!events.try_acquire_for(std::chrono::seconds(10)))
+  // Gives the time at which the event was raised.
+  double AwaitEvent() {
+    std::unique_lock lock(mutex);
+    if (!raised.wait_for(lock, std::chrono::seconds(10),
+                         [this] { return eventTimeMs.has_value(); }))
       throw std::runtime_error("no event came");
+    return *std::exchange(eventTimeMs, std::nullopt);
   }
 
   void Report(const std::string& figure, double value, double limit, const char* unit) {
@@ -161,10 +168,10 @@ class Bench final : Yzo::IFramework {
     const ProviderRef system = Create("SysPerf");
     std::vector<double> periods, stops;
     Subscribe(*system, "Uptime", kIntervalMs);
-    AwaitEvent();
-    for (int round = 0; round < 5; ++round) {
-      const double periodMs = TimeMs([&] { AwaitEvent(); });
-      periods.push_back(periodMs / (kIntervalMs + NowMs() - sampleStartMs));
+    for (double previousMs = AwaitEvent(); periods.size() < 5;) {
+      const double eventMs = AwaitEvent();
+      periods.push_back((eventMs - previousMs) / (kIntervalMs + eventMs - sampleStartMs));
+      previousMs = eventMs;
     }
     Report("sampler's period, against interval and sample", Median(periods), 1.01, "times");
 
@@ -217,7 +224,9 @@ class Bench final : Yzo::IFramework {
 
   const LoadedModule module;
   Machine machine{module.Handle()};
-  std::counting_semaphore<> events{0};
+  std::mutex mutex;
+  std::condition_variable raised;
+  std::optional<double> eventTimeMs;  // guarded by mutex while a sampler runs
   bool allWithin = true;
 };
 
