@@ -54,10 +54,13 @@ stop_wine() {
 # Wine's background processes get no stream of ours, since its reader would wait for them.
 start_wine() {
   mkdir -p "$WINEPREFIX"
+  # Scripts take turns at the prefix, because each stops its Wine.
+  exec 9>"$root/build/wine.lock"
+  flock 9
   stop_wine
   trap stop_wine EXIT
   local log=$root/build/wine.log
-  if ! { wineserver -p && wineboot; } </dev/null >"$log" 2>&1; then
+  if ! { wineserver -p && wineboot; } </dev/null >"$log" 2>&1 9>&-; then
     cat "$log" >&2
     exit 1
   fi
