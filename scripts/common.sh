@@ -9,7 +9,9 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # Wine takes its file-name encoding and its ANSI code page from the locale.
 export LC_ALL=C.UTF-8
 
-windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 cmake ninja-build
+# Without the preloader, a Wine process now and then finds its fixed addresses taken and fails to
+# start.
+windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 wine64-preloader cmake ninja-build
   nlohmann-json3-dev libvalijson-dev googletest)
 
 # Installs those of the given Debian packages that are missing.
