@@ -45,7 +45,7 @@ TEST(ProviderApi, CreatesOnlyKnownIdsWithAFramework) {
   EXPECT_THAT([&] { api->CreateInstance(nullptr, "Olvex.Yzo.Framework", "{}"); },
               Fails<ProviderException>(50000, "Framework pointer is null"));
 
-  const ProviderRef provider = Hold(api->CreateInstance(&host, "Id", "{}"));
+  const ProviderRef provider = HoldNew(api->CreateInstance(&host, "Id", "{}"));
   ProviderApiDestroy(api);
   ProviderApiDestroy(nullptr);
   EXPECT_EQ(provider->GetValue(""), "null");

@@ -51,7 +51,7 @@ struct TestProvider {
                         const std::string& config = "{}", const std::string& capabilities = "{}") {
     auto owned = std::make_unique<Delegate>(&host, schemas, config, capabilities);
     delegate = owned.get();
-    ref = Hold(new ProviderBase(std::move(owned)));
+    ref = HoldNew(new ProviderBase(std::move(owned)));
     provider = ref.get();
   }
 

@@ -40,7 +40,7 @@ class Module : public Test {
   }
 
   ProviderRef Create(const std::string& name, const std::string& config = "{}") {
-    return Hold(module->Api().CreateInstance(&host, "Olvex.Yzo." + name, config));
+    return HoldNew(module->Api().CreateInstance(&host, "Olvex.Yzo." + name, config));
   }
 
   template <class T>

@@ -38,7 +38,7 @@ class Providers : public testing::Test {
   }
 
   ProviderRef Create(const std::string& name, const std::string& config = "{}") {
-    return Hold(api->CreateInstance(&host, "Olvex.Yzo." + name, config));
+    return HoldNew(api->CreateInstance(&host, "Olvex.Yzo." + name, config));
   }
 
   static Json Read(const ProviderRef& provider, const std::string& path = "") {

@@ -63,9 +63,14 @@ class TestHost final : public Yzo::IFramework {
   std::function<void(const std::string& name)> onCreateNode;
 };
 
-using standin::Hold;
 using standin::ProviderRef;
 using standin::Subscribe;
+
+// Takes the first reference to a new provider, which must have come without one.
+inline ProviderRef HoldNew(Yzo::IProvider* created) {
+  EXPECT_EQ(created->AddRef(), 1u);
+  return ProviderRef(static_cast<Yzo::IProviderMarshaled*>(created));
+}
 
 // Matches a callable that throws this member of the exception family.
 template <class Exception>
