@@ -110,9 +110,7 @@ ReturnStatus_t AVLTreeDelete(ContainerHandle_t* handle, void* item) {
 }
 
 ReturnStatus_t AVLTreeUpdateNode(ContainerHandle_t* handle, void* oldItem, void* newItem) {
-  const ContainerTrace trace(kStyle, __func__, handle->name);
-  if (!oldItem || !newItem) return trace.Fail(RET_NULL_POINTER, kNullItemMessage);
-  return trace.Exit(DeleteThenInsert(handle, oldItem, newItem));
+  return UpdateTreeNode(handle, oldItem, newItem, ContainerTrace(kStyle, __func__, handle->name));
 }
 
 ReturnStatus_t AVLTreeRetrieveFromIndex(ContainerHandle_t* handle, void** item,

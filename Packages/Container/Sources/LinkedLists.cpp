@@ -71,8 +71,8 @@ ReturnStatus_t LinkedListInsertAtIndex(ContainerHandle_t* handle, void* item, st
 
 ReturnStatus_t LinkedListPush(ContainerHandle_t* handle, void* item) {
   if (!item) return RET_NULL_POINTER;
-  return InsertBefore(handle, nullptr, NewNode(item),
-                      ContainerTrace(kStyle, __func__, handle->name));
+  const ContainerTrace trace(kStyle, __func__, handle->name);
+  return InsertBefore(handle, nullptr, NewNode(item), trace);
 }
 
 ReturnStatus_t SortedLinkedListInsert(ContainerHandle_t* handle, void* item) {

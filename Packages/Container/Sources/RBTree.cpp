@@ -151,9 +151,7 @@ ReturnStatus_t RBTreeDelete(ContainerHandle_t* handle, void* item) {
 }
 
 ReturnStatus_t RBTreeUpdateNode(ContainerHandle_t* handle, void* oldItem, void* newItem) {
-  const ContainerTrace trace(kStyle, __func__, handle->name);
-  if (!oldItem || !newItem) return trace.Fail(RET_NULL_POINTER, kNullItemMessage);
-  return trace.Exit(DeleteThenInsert(handle, oldItem, newItem));
+  return UpdateTreeNode(handle, oldItem, newItem, ContainerTrace(kStyle, __func__, handle->name));
 }
 
 ReturnStatus_t RBTreeRetrieveFromIndex(ContainerHandle_t* handle, void** item, std::int32_t index) {

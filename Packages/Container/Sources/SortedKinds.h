@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "Container.h"
+#include "ContainerTrace.h"
 
 inline constexpr char kTreeNeedsCompareMessage[] = "\n Function pOINTER for comparison needed. ";
 
@@ -11,6 +11,12 @@ inline constexpr char kTreeNeedsCompareMessage[] = "\n Function pOINTER for comp
 inline ReturnStatus_t DeleteThenInsert(ContainerHandle_t* handle, void* oldItem, void* newItem) {
   const ReturnStatus_t status = handle->operations.DeleteByData(handle, oldItem);
   return status == RET_SUCCESS ? handle->operations.Insert(handle, newItem) : status;
+}
+
+inline ReturnStatus_t UpdateTreeNode(ContainerHandle_t* handle, void* oldItem, void* newItem,
+                                     const ContainerTrace& trace) {
+  if (!oldItem || !newItem) return trace.Fail(RET_NULL_POINTER, kNullItemMessage);
+  return trace.Exit(DeleteThenInsert(handle, oldItem, newItem));
 }
 
 // Hands out a tree's item by its position in ascending order; `none` is the tree's missing child.
