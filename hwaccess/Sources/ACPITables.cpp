@@ -35,6 +35,21 @@ struct SegBusInfo_t {
 };
 using SegmentTable = std::array<SegBusInfo_t, 256>;
 
+// Each firmware call answers 0 for a failure, and a larger size where it lacks room.
+ReturnStatus_t CheckFirmwareAnswer(const char* tableName, std::uint32_t answer,
+                                   std::uint32_t room) {
+  if (answer == 0) {
+    HWAPI_TRACE_AS("OSGetACPITableEx", TRACE_ERROR, "Error in reading ACPI %s table", tableName);
+    return RET_FAILURE;
+  }
+  if (answer > room) {
+    HWAPI_TRACE_AS("OSGetACPITableEx", TRACE_EXIT, " OSGetACPITable Status = 0x%x",
+                   RET_INVALID_PARAM);
+    return RET_INVALID_PARAM;
+  }
+  return RET_SUCCESS;
+}
+
 // The table's own length is believed only as far as bytes were read.
 std::uint32_t CountEntries(const std::uint8_t* table, std::uint32_t bytesRead) {
   if (bytesRead < sizeof(MCFGHeader_t)) return 0;
@@ -89,20 +104,16 @@ ReturnStatus_t OSGetACPITableEx(const char* tableName, ACPITableBuffer_t* buffer
 
   *size = GetSystemFirmwareTable(kACPIProvider, tableId, nullptr, 0);
   HWAPI_TRACE(TRACE_INFO, "\n Size of Table %s is %lx \n", tableName, DWORD{*size});
-  if (*size != 0 && !buffer) return RET_SUCCESS;
+  const std::uint32_t tableSize = *size;
+  if (const auto status =
+          CheckFirmwareAnswer(tableName, tableSize, buffer ? buffer->size : tableSize);
+      status != RET_SUCCESS)
+    return status;
+  if (!buffer) return RET_SUCCESS;
 
-  // The second call, too, answers 0 for a failure and a larger size where it lacks room.
-  const std::uint32_t room = buffer ? std::min(buffer->size, *size) : 0;
-  if (*size != 0 && *size == room)
-    *size = GetSystemFirmwareTable(kACPIProvider, tableId, buffer->Bytes(), room);
-  if (*size == 0) {
-    HWAPI_TRACE(TRACE_ERROR, "Error in reading ACPI %s table", tableName);
-    return RET_FAILURE;
-  }
-  if (*size > room) {
-    HWAPI_TRACE(TRACE_EXIT, " OSGetACPITable Status = 0x%x", RET_INVALID_PARAM);
-    return RET_INVALID_PARAM;
-  }
+  *size = GetSystemFirmwareTable(kACPIProvider, tableId, buffer->Bytes(), tableSize);
+  if (const auto status = CheckFirmwareAnswer(tableName, *size, tableSize); status != RET_SUCCESS)
+    return status;
   HWAPI_TRACE(TRACE_EXIT, "OSGetACPITableEx ");
   return RET_SUCCESS;
 }
