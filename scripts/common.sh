@@ -5,7 +5,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 export WINEPREFIX=$root/build/wine
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# With Wine's debugger on, a program that crashes often exits with 0.
+export WINEDLLOVERRIDES="mscoree,mshtml,winedbg.exe="
 # Wine takes its file-name encoding and its ANSI code page from the locale.
 export LC_ALL=C.UTF-8
 
