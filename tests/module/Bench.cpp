@@ -1,7 +1,5 @@
 // Measures the shipped DLL on the stand-in machine. Both sides of a ratio are taken in the same
 // run.
-#include <malloc.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -11,6 +9,7 @@
 #include "HandleLedger.h"
 #include "LoadedModule.h"
 #include "Machine.h"
+#include "ProcessUsage.h"
 #include "ProviderRef.h"
 
 namespace standin {
@@ -40,24 +39,6 @@ double ProcessorTimeMs() {
   FILETIME created, exited, kernel, user;
   GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
   return (std::bit_cast<std::uint64_t>(kernel) + std::bit_cast<std::uint64_t>(user)) / 1e4;
-}
-
-// Wine does not count a process's handles, but it can be asked about each.
-int KernelHandles() {
-  int count = 0;
-  DWORD flags;
-  for (std::uintptr_t value = 4; value < 16384; value += 4)
-    count += GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags) != 0;
-  return count;
-}
-
-// The module and this program allocate from the one heap of their runtime.
-double LiveHeapKiB() {
-  double bytes = 0;
-  for (_HEAPINFO entry{}; _heapwalk(&entry) == _HEAPOK;) {
-    if (entry._useflag == _USEDENTRY) bytes += entry._size;
-  }
-  return bytes / 1024;
 }
 
 class Bench final : Yzo::IFramework {

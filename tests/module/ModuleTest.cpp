@@ -1,9 +1,12 @@
 // The shipped DLL, through its exports alone.
+#include <process.h>
+
 #include <atomic>
 #include <nlohmann/json.hpp>
 
 #include "LoadedModule.h"
 #include "Machine.h"
+#include "ProcessUsage.h"
 #include "ScratchDirectory.h"
 #include "ServiceProbe.h"
 #include "TestHost.h"
@@ -16,6 +19,13 @@ using namespace Yzo;
 using Json = nlohmann::json;
 
 bool IsLoaded() { return GetModuleHandleA("VantryProvider.dll"); }
+
+std::size_t FreeThreadLocalSlots() {
+  std::vector<DWORD> slots;
+  for (DWORD slot; (slot = TlsAlloc()) != TLS_OUT_OF_INDEXES;) slots.push_back(slot);
+  for (const DWORD slot : slots) TlsFree(slot);
+  return slots.size();
+}
 
 // The text of a buffer form, fetched in the two calls that a host makes.
 template <class Call>
@@ -149,6 +159,17 @@ TEST_F(Module, ExceptionsCrossTheBoundaryInBothDirectionsByClass) {
               Fails<LimitExceededException>(8, "full"));
 }
 
+TEST_F(Module, AnEventForWhichThereIsNoThreadIsRefused) {
+  const ProviderRef system = Create("SysPerf");
+  {
+    const auto noThread =
+        REDIRECT_IMPORT(module->Handle(), _beginthreadex, [](auto...) { return 0; });
+    EXPECT_THROW(Subscribe(*system, "Uptime", 1000), std::system_error);
+  }
+  Subscribe(*system, "Uptime", 1000);
+  EXPECT_TRUE(host.samples.WaitFor(1));
+}
+
 TEST_F(Module, WithoutTheDriverTheSystemProviderGivesNullsAndTheOthersFail) {
   const std::filesystem::path driver = ServiceProbe::kDefaultPath,
                               hidden = driver.parent_path() / "hidden.sys";
@@ -198,6 +219,26 @@ TEST_F(Module, UnloadsOnlyAfterASamplerThatReleasedItsOwnProviderHasEnded) {
   EXPECT_TRUE(IsLoaded());
   steps.Add("unloaded");
   EXPECT_TRUE(Eventually([] { return !IsLoaded(); }));
+}
+
+TEST_F(Module, ReloadingLosesNoThreadLocalSlotAndLittleMemory) {
+  const auto useAndUnload = [&] {
+    EXPECT_THROW(Create("SysPerf")->GetValue("Nothing"), InvalidArgumentException);
+    module.reset();
+    EXPECT_FALSE(IsLoaded());
+  };
+  machine.reset();
+  useAndUnload();
+
+  constexpr int kLoads = 5;
+  const std::size_t slots = FreeThreadLocalSlots();
+  const double heapKiB = LiveHeapKiB();
+  for (int load = 0; load < kLoads; ++load) {
+    module.emplace();
+    useAndUnload();
+  }
+  EXPECT_EQ(FreeThreadLocalSlots(), slots);
+  EXPECT_LT((LiveHeapKiB() - heapKiB) / kLoads, 4);
 }
 
 TEST_F(Module, TheLiveBusyTimeAgreesWithLinux) {
