@@ -37,7 +37,12 @@ Json ValueOf(const PerfCounterItem& record) {
 
 void WriteElement(Json& element, const char* nameKey, const std::string& valueKey,
                   const PerfCounterItem& record) {
-  element[nameKey] = std::string(record.name);
+  const std::string name = record.name;
+  // Each read lists the adapters afresh, so an earlier one may have had another in this place.
+  if (element[nameKey] != name) {
+    for (Json& figure : element) figure = nullptr;
+  }
+  element[nameKey] = name;
   element[valueKey] = ValueOf(record);
 }
 

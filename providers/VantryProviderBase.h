@@ -34,6 +34,7 @@ class VantryProviderBase : public ProviderDelegate {
   //   "GPU":     "IGFX" or "DGFX", as the filter says, = an array of {"Name", key}.
   //   "NPU":     "NPU" = the same.
   // Hosts can rely on an adapter's element having the adapter's position in the library's list.
+  // An element that gets another name loses the figures that it had.
   virtual bool ReadCounter(CounterCategory category, const CounterInfo& info, Json& document,
                            const std::string& key, std::string adapterFilter);
 

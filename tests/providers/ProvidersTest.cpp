@@ -1,5 +1,4 @@
 #include <cmath>
-#include <set>
 
 #include "JsonValidator.h"
 #include "ProvidersFixture.h"
@@ -30,17 +29,20 @@ TEST_F(Providers, TheManifestIsValidAndLaidOutWithTabs) {
 
   const auto manifest = nlohmann::ordered_json::parse(text);
   EXPECT_EQ(text, "\n" + manifest.dump(1, '\t') + "\n");
-  std::vector<std::string> places;
-  std::set<std::string> uniqueIds;
+  std::vector<std::string> places, uniqueIds;
   for (const auto& [id, entry] : manifest["body"].items()) {
     places.push_back(id + " " + entry["attach"][0]["location"].get<std::string>());
-    uniqueIds.insert(entry["unique_id"]);
+    uniqueIds.push_back(entry["unique_id"]);
   }
   EXPECT_THAT(places, ElementsAre("Olvex.Yzo.SysPerf Platform.System.Performance",
                                   "Olvex.Yzo.IGfxPerf Platform.Graphics.IGfx.Performance",
                                   "Olvex.Yzo.DGfxPerf Platform.Graphics.DGfx.Performance",
                                   "Olvex.Yzo.NPUPerf Platform.NPU.Performance"));
-  EXPECT_EQ(uniqueIds.size(), 4u);
+  // Hosts may have stored these.
+  EXPECT_THAT(
+      uniqueIds,
+      ElementsAre("013E4965-B525-4BB7-B99B-8F68844B8407", "EB9B52C6-8B33-42FC-A083-C59DEC0C5784",
+                  "1AA43461-289E-4AF2-BCC1-7695B38DCFBE", "44464D17-483E-4E39-900C-DA035301D705"));
 }
 
 TEST_F(Providers, EachFigureComesFromItsOwnCounter) {
@@ -109,6 +111,22 @@ TEST_F(Providers, WhatHasGoneKeepsItsPathButNotItsFigures) {
               R"([{"Instance":"0 C:","Value":3.0},{"Instance":null,"Value":null}])");
     EXPECT_EQ(Read(graphics, "IGFX"), Json::array({kIntegrated, kNoGpu}));
   }
+}
+
+TEST_F(Providers, AnElementThatChangesItsAdapterDuringASampleKeepsNoFigureOfTheOther) {
+  const ProviderRef graphics = Create("IGfxPerf");
+  Read(graphics);
+  // One read misses the first GPU, which moves the second up.
+  results["GPU GPU Engine/Utilization Percentage/*copy*"] = {{"Olvex Korvel Discrete", 12}};
+  EXPECT_EQ(Read(graphics, "IGFX"),
+            Json::array({Gpu("Olvex Graphics", {}, {}, 3, 4, 5),
+                         Gpu("Olvex Korvel Discrete", 11, {}, 13, 14, 15)}));
+
+  results["NPU GPU Process Memory/Total Committed/*"] = {{"Other", 9}};
+  EXPECT_EQ(
+      Create("NPUPerf")->GetValue("NPU.0"),
+      R"({"ComputeEngineUtilization":null,"CopyEngineUsage":null,"DedicatedMemoryUsage":null,)"
+      R"("Name":"Other","SharedMemoryUsage":null,"TotalMemoryCommitted":9.0})");
 }
 
 TEST_F(Providers, ADocumentThatCannotBeSerialisedGoesBackToItsSkeleton) {
