@@ -26,6 +26,14 @@ void Store(UCHAR* at, ULONG value) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<UCHAR>(value >> 8 * i);
 }
 
+// Reserved bytes must be zero.
+bool IsZero(const UCHAR* at, ULONG count) {
+  for (ULONG i = 0; i < count; ++i) {
+    if (at[i] != 0) return false;
+  }
+  return true;
+}
+
 // The NPU is the only function; an absent one reads as all ones.
 ULONG ConfigDword(ULONG device, ULONG offset) {
   using namespace standin;
@@ -46,6 +54,8 @@ ULONG ConfigDword(ULONG device, ULONG offset) {
 
 NTSTATUS AnswerCpuid(UCHAR* record, ULONG length) {
   if (length != 56) return STATUS_INVALID_BUFFER_SIZE;
+  if (!IsZero(record, 4) || !IsZero(record + 8, 8) || !IsZero(record + 36, 20))
+    return STATUS_INVALID_PARAMETER;
   const ULONG processor = Load(record + 4);
   const bool pinned = processor != kAnyProcessor;
   if (pinned && processor >= 64) return STATUS_INVALID_PARAMETER;
@@ -60,6 +70,7 @@ NTSTATUS AnswerCpuid(UCHAR* record, ULONG length) {
 
 NTSTATUS AnswerClassicRead(UCHAR* record, ULONG length) {
   if (length != 20) return STATUS_INVALID_BUFFER_SIZE;
+  if (!IsZero(record, 4)) return STATUS_INVALID_PARAMETER;
   const ULONG offset = Load(record + 8);
   if (offset % 4 != 0 || offset >= 256 || Load(record + 12) != 4) return STATUS_INVALID_PARAMETER;
   Store(record + 16, ConfigDword(Load(record + 4), offset));
@@ -68,6 +79,7 @@ NTSTATUS AnswerClassicRead(UCHAR* record, ULONG length) {
 
 NTSTATUS AnswerExtendedRead(UCHAR* record, ULONG length) {
   if (length < 29 || length - 29 != Load(record + 25)) return STATUS_INVALID_BUFFER_SIZE;
+  if (!IsZero(record, 4) || !IsZero(record + 24, 1)) return STATUS_INVALID_PARAMETER;
   const ULONGLONG base = Load(record + 12) | ULONGLONG{Load(record + 16)} << 32;
   const ULONG first = Load(record + 20);
   const ULONG count = length - 29;

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <functional>
 #include <future>
 
@@ -95,15 +96,68 @@ TEST_F(LifeCycle, NothingIsRegisteredWhileTheCountSaysThatAnotherProcessHoldsThe
 }
 
 TEST_F(LifeCycle, NoUpdateOfTheCountIsLostToAUserThatTheMutexDoesNotReach) {
+  service.Register();
+  service.Start();
+  // What the work adds to the count while a stranger keeps raising it. The count may wrap.
+  const auto addedBy = [&](auto work) {
+    const ULONG before = users;
+    std::atomic<bool> done = false;
+    auto stranger = std::async(std::launch::async, [&] {
+      ULONG added = 0;
+      for (; !done; ++added) InterlockedIncrement(&users);
+      return added;
+    });
+    work();
+    done = true;
+    const ULONG expected = before + stranger.get();
+    return users - expected;
+  };
+  const auto openAndClose = [] {
+    for (int i = 0; i < 500; ++i) {
+      ASSERT_EQ(HWAPIInitialize(), RET_SUCCESS);
+      ASSERT_EQ(HWAPITerminate(), RET_SUCCESS);
+    }
+  };
+  EXPECT_EQ(addedBy(openAndClose), 0u);
+
   ASSERT_EQ(HWAPIInitialize(), RET_SUCCESS);
-  constexpr int kRounds = 2'000'000;
-  auto stranger = std::async(std::launch::async, [&] {
-    for (int i = 0; i < kRounds; ++i) InterlockedIncrement(&users);
-  });
+  constexpr ULONG kRounds = 2'000'000;
   // With the device open this does nothing but count.
-  for (int i = 0; i < kRounds; ++i) OSHWAPIInitialize();
-  stranger.get();
-  EXPECT_EQ(InterlockedExchange(&users, 1), 1 + 2 * kRounds);
+  const auto openAgain = [] {
+    for (ULONG i = 0; i < kRounds; ++i) OSHWAPIInitialize();
+  };
+  EXPECT_EQ(addedBy(openAgain), kRounds);
+  users = 1;
+  HWAPITerminate();
+}
+
+TEST_F(LifeCycle, BothOperationsWaitForTheMutexThatOtherProcessesUse) {
+  // With the service running, an operation that did not wait would be over at once.
+  service.Register();
+  service.Start();
+  const KernelHandle mutex(CreateMutexW(nullptr, FALSE, L"ZELLIB"));
+  for (const auto operation : {HWAPIInitialize, HWAPITerminate}) {
+    ASSERT_EQ(WaitForSingleObject(mutex.get(), 0), WAIT_OBJECT_0);
+    auto status = std::async(std::launch::async, operation);
+    EXPECT_EQ(status.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
+    ReleaseMutex(mutex.get());
+    EXPECT_EQ(status.get(), RET_SUCCESS);
+  }
+}
+
+TEST(SharedCount, IsOpenToEveryAccount) {
+  const ServiceProbe service;
+  ASSERT_EQ(HWAPIInitialize(), RET_SUCCESS);
+  const KernelHandle mapping(OpenFileMappingW(READ_CONTROL, FALSE, L"Global\\ZELDAPISharedMemory"));
+  alignas(SECURITY_DESCRIPTOR) BYTE descriptor[1024] = {};
+  DWORD size = 0;
+  BOOL present = FALSE, defaulted = FALSE;
+  ACL* restrictions = nullptr;
+  EXPECT_TRUE(GetKernelObjectSecurity(mapping.get(), DACL_SECURITY_INFORMATION, descriptor,
+                                      sizeof descriptor, &size) &&
+              GetSecurityDescriptorDacl(descriptor, &present, &restrictions, &defaulted));
+  EXPECT_TRUE(present);
+  EXPECT_EQ(restrictions, nullptr);
   HWAPITerminate();
 }
 

@@ -46,9 +46,18 @@ TEST_F(Reads, CpuidIsTheProcessorsOwn) {
 
   __cpuid(expected, 0);
   const DWORD count = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+  // Every processor gives the same answer, so only the request shows which one was asked.
+  std::uint32_t asked = 0;
+  const auto watch =
+      REDIRECT_IMPORT(kThisProgram, DeviceIoControl,
+                      [&](auto real, HANDLE device, DWORD code, void* record, auto... rest) {
+                        asked = static_cast<std::uint32_t*>(record)[1];
+                        return real(device, code, record, rest...);
+                      });
   for (const std::uint32_t processor : {0, 0x7F4}) {
     CPUIDRegs_t regs{7, 0, 0, 0, 0};
     EXPECT_EQ(ReadCPUID(processor, &regs), RET_SUCCESS);
+    EXPECT_EQ(asked, processor);
     EXPECT_THAT(regs, FieldsAre(7, expected[0], expected[1], expected[2], expected[3]));
     EXPECT_EQ(ReadCPUID(count, &regs), RET_INVALID_PARAM);
   }
@@ -87,12 +96,14 @@ TEST_F(Reads, OutOfRangeAndFailedReadsGetTheirStatus) {
   Read(0, 8, 0);
 }
 
-TEST_F(Reads, TheStandInDriverRefusesAnUnknownCodeOrAWrongLength) {
+TEST_F(Reads, TheStandInDriverRefusesAnUnknownCodeAWrongLengthOrAReservedByte) {
   std::uint8_t record[64] = {};
   DWORD returned = 0;
   EXPECT_TRUE(SendRequest(kRequestCPUID, record, 56, returned));
   EXPECT_FALSE(SendRequest(kRequestCPUID, record, 60, returned));
   EXPECT_FALSE(SendRequest(kRequestCPUID + 4, record, 56, returned));
+  record[55] = 1;
+  EXPECT_FALSE(SendRequest(kRequestCPUID, record, 56, returned));
 }
 
 TEST(Acpi, ATableIsReadOnlyWhole) {

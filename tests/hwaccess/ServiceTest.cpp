@@ -20,6 +20,19 @@ class Service : public Test {
   const ServiceProbe service;
 };
 
+TEST_F(Service, IsRegisteredAsAKernelDriverOfItsGroupThatStartsOnDemand) {
+  ASSERT_EQ(RegisterDriver(), 1);
+  const ServiceHandle registered(
+      OpenServiceW(serviceManager.get(), L"ZEL-Driver", SERVICE_QUERY_CONFIG));
+  QUERY_SERVICE_CONFIGW config[32];  // the texts lie behind the record
+  DWORD size = 0;
+  ASSERT_TRUE(QueryServiceConfigW(registered.get(), config, sizeof config, &size));
+  EXPECT_EQ(config->dwServiceType, SERVICE_KERNEL_DRIVER);
+  EXPECT_EQ(config->dwStartType, SERVICE_DEMAND_START);
+  EXPECT_EQ(config->dwErrorControl, SERVICE_ERROR_NORMAL);
+  EXPECT_STREQ(config->lpLoadOrderGroup, L"Extended Base");
+}
+
 TEST_F(Service, TheDriverPathComesFromTheRegistryWhereItCanBeRead) {
   const std::wstring longest = L"C:\\" + std::wstring(124, L'x');
   const std::pair<std::wstring, std::wstring> cases[] = {
