@@ -58,10 +58,12 @@ struct Wmi::Object {
     if (_wcsicmp(name, L"Name") == 0) {
       value->vt = VT_BSTR;
       value->bstrVal = SysAllocString(Of(self).names.front().c_str());
-      return S_OK;
+    } else if (wmi.otherProperty) {
+      wmi.otherProperty(*value);
+    } else {
+      return HRESULT(WBEM_E_NOT_FOUND);
     }
-    if (!wmi.otherProperty) return HRESULT(WBEM_E_NOT_FOUND);
-    wmi.otherProperty(*value);
+    ++wmi.liveValues;
     return S_OK;
   }
 
@@ -130,6 +132,10 @@ Wmi::Wmi(HMODULE module, Faults& plannedFaults) : faults(plannedFaults) {
   redirects.Add(REDIRECT_IMPORT(module, CoUninitialize, [this](auto real) {
     --initializations;
     real();
+  }));
+  redirects.Add(REDIRECT_IMPORT(module, VariantClear, [this](auto real, VARIANT* value) {
+    if (value->vt != VT_EMPTY) --liveValues;
+    return real(value);
   }));
   redirects.Add(REDIRECT_IMPORT(
       module, CoCreateInstance,

@@ -21,8 +21,8 @@ class Wmi {
 
   Wmi(HMODULE module, Faults& plannedFaults);
 
-  // Live interfaces, and COM initialisations that were not balanced.
-  int OpenObjects() const { return liveObjects + initializations; }
+  // Live interfaces, values that were not cleared, and COM initialisations that were not balanced.
+  int OpenObjects() const { return liveObjects + liveValues + initializations; }
 
   std::vector<Device> devices = {
       {LR"(PCI\VEN_1F2A&DEV_0A5C&SUBSYS_1E4D0003&REV_04\3&1A2B3C4D&0&50)", L"Olvex(R) Bridge"},
@@ -37,6 +37,7 @@ class Wmi {
 
   Faults& faults;
   int liveObjects = 0;
+  int liveValues = 0;
   int initializations = 0;
   ImportRedirects redirects;
 };

@@ -42,7 +42,13 @@ class CounterLibrary : public testing::Test {
   Records Take(PerfCounterItem* items, std::uint64_t count) {
     Records records;
     for (std::uint64_t i = 0; i < count; ++i) records.emplace_back(items[i].name, items[i].value);
+    bool freed = false;
+    const auto watch = REDIRECT_IMPORT(standin::kThisProgram, free, [&](auto real, void* block) {
+      freed |= block == items;
+      real(block);
+    });
     EXPECT_EQ(library->FreePerfCounterData(items), items ? RET_SUCCESS : RET_NULL_POINTER);
+    EXPECT_TRUE(freed || !items);
     return records;
   }
 

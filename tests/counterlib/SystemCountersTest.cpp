@@ -54,6 +54,8 @@ TEST_F(SystemCounters, GiveOneRecordPerValidInstanceUnderAWholeName) {
 
 TEST_F(SystemCounters, EightPathsReadBackToBackShareOneCollectionAndOneWindow) {
   const auto sample = [&] {
+    // A path that is refused is tried again in every sample, and must not count as a new counter.
+    EXPECT_THAT(Read("No such counter", "*"), IsEmpty());
     std::vector<Records> results;
     for (const char* instance : {"*", "_Total", "_T*", "_To*", "_Tot*", "_Tota*", "*l", "*al"}) {
       results.push_back(Read("Idle", instance));
