@@ -72,6 +72,14 @@ TEST_F(Debug, LinesCarryTheConfiguredPrefixAndAreCutToSize) {
   EXPECT_EQ(DebugTrace(nullptr, "", "", 0, TRACE_ALL, "m"), RET_NULL_POINTER);
 }
 
+TEST_F(Debug, TheDefaultSinkIsStandardOutput) {
+  WriteText("debug.conf", "P:TraceType<In>\nP:TraceFormatType<Fn>");
+  const Handle handle = Open("P");
+  internal::CaptureStdout();
+  DebugTrace(handle.get(), "", "F", 0, TRACE_INFO, "%s", "100%d");
+  EXPECT_EQ(internal::GetCapturedStdout(), "\n Fn:F 100%d");
+}
+
 TEST_F(Debug, AHexDumpHasAHeaderAndARowPerEightBytes) {
   const Handle handle = Open("P");
   SetDebugCallback(handle.get(), TraceRecorder::Record);
@@ -228,6 +236,19 @@ TEST_F(Debug, ALogIsFlushedAfterEachLineOnlyOnRequest) {
   SetDebugFlagsType(handle.get(), DEBUG_SYNC, true);
   DebugTrace(handle.get(), "", "", 0, TRACE_INFO, "two");
   EXPECT_EQ(ReadText("own.log"), "\n one\n two");
+}
+
+TEST_F(Debug, TheGlobalLogIsFlushedAfterEachLineOnlyWithItsSyncFlag) {
+  for (const std::string flag : {"N", "Y"}) {
+    WriteText("debug.conf",
+              "Global:FileName<all.log>\nGlobal:TraceType<Al>\nGlobal:OutputType<Fi>\n"
+              "Global:SyncFlag<" +
+                  flag + ">");
+    const Handle handle = Open("P");
+    DebugTrace(handle.get(), "", "", 0, TRACE_INFO, "one");
+    // An open log admits no reader, but its size shows.
+    EXPECT_EQ(std::filesystem::file_size("all.log") > 0, flag == "Y") << flag;
+  }
 }
 
 TEST_F(Debug, AFailedFirstOpenLeavesNothingBehind) {

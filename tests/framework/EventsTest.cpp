@@ -136,15 +136,17 @@ TEST_F(Events, ASamplerUsesTheClampedIntervalAndIsReplacedByTheNextRegistration)
   ExpectSilence();
 }
 
-TEST_F(Events, AFailingCycleIsSkipped) {
+TEST_F(Events, AFailingCycleIsSkippedButItsIntervalIsKept) {
   provider.delegate->onSample = [&](const std::string&) {
     const int cycle = provider.delegate->sampleCount;
     if (cycle == 1) throw YzoException("no counters", 1);
     provider.delegate->PublishData({{"A", cycle == 2 ? Json("not UTF-8: \xff") : Json(cycle)}});
   };
   host.onSample = [](const std::string&) { throw 1; };
-  Subscribe(*provider, "A", 1);
+  const auto start = std::chrono::steady_clock::now();
+  Subscribe(*provider, "A", 100);
   ASSERT_TRUE(host.samples.WaitFor(2));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 3 * 100ms);
   EXPECT_THAT(host.samples.Entries()[0], HasSubstr(R"("CurrentValue":3)"));
 }
 
