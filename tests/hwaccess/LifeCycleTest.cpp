@@ -1,6 +1,5 @@
 #include <gmock/gmock.h>
 
-#include <atomic>
 #include <functional>
 #include <future>
 
@@ -96,39 +95,45 @@ TEST_F(LifeCycle, NothingIsRegisteredWhileTheCountSaysThatAnotherProcessHoldsThe
 }
 
 TEST_F(LifeCycle, NoUpdateOfTheCountIsLostToAUserThatTheMutexDoesNotReach) {
-  service.Register();
-  service.Start();
-  // What the work adds to the count while a stranger keeps raising it. The count may wrap.
-  const auto addedBy = [&](auto work) {
-    const ULONG before = users;
-    std::atomic<bool> done = false;
-    auto stranger = std::async(std::launch::async, [&] {
-      ULONG added = 0;
-      for (; !done; ++added) InterlockedIncrement(&users);
-      return added;
-    });
-    work();
-    done = true;
-    const ULONG expected = before + stranger.get();
-    return users - expected;
+  ASSERT_EQ(HWAPIInitialize(), RET_SUCCESS);
+  constexpr int kRounds = 2'000'000;
+  auto stranger = std::async(std::launch::async, [&] {
+    for (int i = 0; i < kRounds; ++i) InterlockedIncrement(&users);
+  });
+  // With the device open this does nothing but count.
+  for (int i = 0; i < kRounds; ++i) OSHWAPIInitialize();
+  stranger.get();
+  EXPECT_EQ(InterlockedExchange(&users, 1), 1 + 2 * kRounds);
+  HWAPITerminate();
+}
+
+// These two come too seldom to lose a race, so each write is trapped and its instruction looked at.
+TEST_F(LifeCycle, TheFirstOpenAndTheLastCloseChangeTheCountInterlocked) {
+  constexpr BYTE kLockPrefix = 0xF0;
+  static std::vector<BYTE> firstBytes;
+  static const auto protect = [](void* view, DWORD access) {
+    EXPECT_TRUE(VirtualProtect(view, sizeof(SharedMemory_t), access, &access));
+    return view;
   };
-  const auto openAndClose = [] {
-    for (int i = 0; i < 500; ++i) {
-      ASSERT_EQ(HWAPIInitialize(), RET_SUCCESS);
-      ASSERT_EQ(HWAPITerminate(), RET_SUCCESS);
-    }
-  };
-  EXPECT_EQ(addedBy(openAndClose), 0u);
+  const UniqueHandle<void*, RemoveVectoredExceptionHandler> trap(
+      AddVectoredExceptionHandler(TRUE, [](EXCEPTION_POINTERS* exception) -> LONG {
+        const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
+        if (record.ExceptionCode != EXCEPTION_ACCESS_VIOLATION || !SharedMemory ||
+            record.ExceptionInformation[1] != reinterpret_cast<ULONG_PTR>(SharedMemory.get())) {
+          return EXCEPTION_CONTINUE_SEARCH;
+        }
+        firstBytes.push_back(*static_cast<BYTE*>(record.ExceptionAddress));
+        protect(SharedMemory.get(), PAGE_READWRITE);
+        return EXCEPTION_CONTINUE_EXECUTION;
+      }));
+  const auto readOnly = REDIRECT_IMPORT(kThisProgram, MapViewOfFile, [](auto real, auto... args) {
+    return protect(real(args...), PAGE_READONLY);
+  });
 
   ASSERT_EQ(HWAPIInitialize(), RET_SUCCESS);
-  constexpr ULONG kRounds = 2'000'000;
-  // With the device open this does nothing but count.
-  const auto openAgain = [] {
-    for (ULONG i = 0; i < kRounds; ++i) OSHWAPIInitialize();
-  };
-  EXPECT_EQ(addedBy(openAgain), kRounds);
-  users = 1;
-  HWAPITerminate();
+  protect(SharedMemory.get(), PAGE_READONLY);
+  EXPECT_EQ(HWAPITerminate(), RET_SUCCESS);
+  EXPECT_THAT(firstBytes, ElementsAre(kLockPrefix, kLockPrefix));
 }
 
 TEST_F(LifeCycle, BothOperationsWaitForTheMutexThatOtherProcessesUse) {
